@@ -1,7 +1,8 @@
 #pragma once
 
-#include <oquivran/SqlDataObject.h>
+#include <oquivran/DataObject.h>
 
+#include <QCommandLineParser>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -11,9 +12,11 @@ namespace oquivran {
 class clQUIVRAN;
 }
 
-// The host's two SQLite databases: the discharge database (the component's tables) and the
-// host database (item, groupsubitems, facturas and the host's own grupos), each with the
-// SqlDataObject the component runs its SQL through.
+// The host's two databases: the discharge database (the component's tables) and the host
+// database (item, groupsubitems, facturas and the host's own grupos), each with the data
+// object the component runs its SQL through. Each is an SQLite file (SqlDataObject) or a
+// PostgreSQL database named by a URI postgresql://user[:password]@host[:port]/database, with
+// ?host=/socket/folder&port=N for a Unix socket (PgDataObject); both may be the same database.
 class HostDatabases
 {
 public:
@@ -33,6 +36,21 @@ public:
     ~HostDatabases();
     HostDatabases(const HostDatabases&) = delete;
     HostDatabases& operator=(const HostDatabases&) = delete;
+
+    // Which of the two databases.
+    enum class Which { Discharge, Host };
+    // Where a database is: the option naming it (--discharge-db, --host-db), else --database,
+    // else $OQUIVRAN_DATABASE, else the default file. explicitly tells whether one of those
+    // named it.
+    static QString location(const QCommandLineParser& parser, Which which,
+                            bool* explicitly = nullptr);
+    // True when a location is a PostgreSQL URI rather than a file.
+    static bool isServer(const QString& location);
+    // True when the database at a location holds its tables (a file: exists).
+    static bool exists(const QString& location, Which which);
+    // Removes a database: the file and its journals, or the tables on the server. False, with
+    // errorText(), when it could not.
+    bool remove(const QString& location, Which which);
 
     // The user's data folder where the default databases live.
     static QString defaultFolder();
@@ -55,7 +73,7 @@ public:
     QString errorText() const { return m_errorText; }
 
 private:
-    bool openConnection(QSqlDatabase& database, const QString& name, const QString& path);
+    bool openConnection(QSqlDatabase& database, const QString& name, const QString& location);
     bool runScript(const QSqlDatabase& database, const QString& script);
 
     QSqlDatabase m_discharge;
@@ -63,6 +81,6 @@ private:
     QString m_dischargePath;
     QString m_hostPath;
     QString m_errorText;
-    std::unique_ptr<oquivran::SqlDataObject> m_dischargeData;
-    std::unique_ptr<oquivran::SqlDataObject> m_hostData;
+    std::unique_ptr<oquivran::DataObject> m_dischargeData;
+    std::unique_ptr<oquivran::DataObject> m_hostData;
 };
