@@ -32,6 +32,8 @@ private Q_SLOTS:
     void unknownSubcommandIsUsageError();
     void sampleCtcFitsThePrintedColumn();
     void missingDatabase();
+    void locationsThatAreNoDatabase_data();
+    void locationsThatAreNoDatabase();
     void unknownOperationSubItemAndItem();
     void dischargeOneSubItem();
     void dischargeRefusedWithoutCtc();
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void dischargeAllNumberAndInputs();
     void printReports();
     void printRefusals();
+    void printKeepsTheRecordedOfficialData_data();
+    void printKeepsTheRecordedOfficialData();
     void checkStockFindsAndRepairs();
     void checkStockRefusesWhatItCannotCheck_data();
     void checkStockRefusesWhatItCannotCheck();
@@ -62,6 +66,8 @@ private:
                 const QProcessEnvironment& extra = {});
     QVariant scalar(const QString& sql, const QString& path = {});
     void execute(const QString& sql, const QString& path = {});
+    // Standard error without the lines Qt's own warnings add.
+    static QString said(const Result& result);
     // The settings the host's processes of this test read and write: the component's
     // (application "oQUIVRAN") or the sample host's ("oquivran-host"). On Linux the files of
     // the test's own XDG_CONFIG_HOME; on Windows the user's registry, emptied by init().
@@ -123,6 +129,13 @@ void tst_HostCommands::execute(const QString& sql, const QString& path)
         QVERIFY(query.exec(sql));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("t"));
+}
+
+QString tst_HostCommands::said(const Result& result)
+{
+    QStringList lines = result.err.split(u'\n');
+    lines.removeIf([](const QString& line) { return line.startsWith(u"QStandardPaths: "); });
+    return lines.join(u'\n');
 }
 
 void tst_HostCommands::init()
@@ -256,6 +269,56 @@ void tst_HostCommands::missingDatabase()
     QVERIFY2(missing.err.contains(QStringLiteral("No existe la base de datos")),
              qPrintable(missing.err));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("nada.sqlite"))));
+}
+
+void tst_HostCommands::locationsThatAreNoDatabase_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    const auto refused = [](const QString& location) {
+        return QStringLiteral("No es una URI de PostgreSQL: %1 (use postgresql://usuario@"
+                              "servidor/base, o la ruta de un archivo)\n")
+            .arg(location);
+    };
+    for (const QString command : {QStringLiteral("init"), QStringLiteral("check-stock")}) {
+        const auto row = [&command](const char* name) -> QTestData& {
+            return QTest::addRow("%s %s", qPrintable(command), name) << command;
+        };
+        row("one slash") << QStringLiteral("postgresql:/oops") << 1
+                         << refused(QStringLiteral("postgresql:/oops"));
+        row("no slash") << QStringLiteral("postgres:oops") << 1
+                        << refused(QStringLiteral("postgres:oops"));
+        row("another scheme") << QStringLiteral("mysql://ana:clave@servidor/base") << 1
+                              << refused(QStringLiteral("mysql://ana:***@servidor/base"));
+    }
+    // A drive letter is no scheme: a file, that does not exist.
+    for (const QString file :
+         {QStringLiteral("C:\\datos\\x.sqlite"), QStringLiteral("C:/datos/x.sqlite")}) {
+        QTest::addRow("check-stock %s", qPrintable(file))
+            << QStringLiteral("check-stock") << file << 2
+            << QStringLiteral("No existe la base de datos %1\nCréela con: oquivran-host init "
+                              "--discharge-db %1 --host-db %1\n")
+                   .arg(file);
+    }
+}
+
+// A --database that looks like a URI but names no PostgreSQL database is refused before
+// anything is created; a Windows path is a file.
+void tst_HostCommands::locationsThatAreNoDatabase()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, location);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    const QStringList before =
+        QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const Result result = host({command, QStringLiteral("--database"), location}, false);
+    QCOMPARE(said(result), error);
+    QCOMPARE(result.out, QString());
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 void tst_HostCommands::unknownOperationSubItemAndItem()
@@ -425,6 +488,79 @@ void tst_HostCommands::printRefusals()
               QStringLiteral("25/1"), QStringLiteral("--date"), QStringLiteral("2025-02-31")});
     QCOMPARE(invalid.exitCode, 6);
     QVERIFY(invalid.err.contains(QStringLiteral("Fecha Valida")));
+}
+
+void tst_HostCommands::printKeepsTheRecordedOfficialData_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("recorded");
+    const QString kept = QStringLiteral("25/001/EC01/000123/K 2025-03-05");
+    const auto refusal = [](const char* printed) {
+        return QStringLiteral("La operación OP-2025-0042 ya tiene registrados el número oficial "
+                              "y la fecha 25/001/EC01/000123/K del 2025-03-05; para "
+                              "reemplazarlos por %1 use --replace.\n")
+            .arg(QLatin1String(printed));
+    };
+    const auto replaced = [](const char* printed) {
+        return QStringLiteral("Reemplazados el número oficial y la fecha de la operación "
+                              "OP-2025-0042: 25/001/EC01/000123/K del 2025-03-05 -> %1\n")
+            .arg(QLatin1String(printed));
+    };
+    QTest::newRow("the same again")
+        << QStringList{"--aat", "25/001/EC01/000123/K", "--date", "2025-03-05"} << 0 << QString()
+        << kept;
+    QTest::newRow("nothing given") << QStringList() << 0 << QString() << kept;
+    QTest::newRow("another number") << QStringList{"--aat", "25/002/EC01/000999/K"} << 10
+                                    << refusal("25/002/EC01/000999/K del 2025-03-05") << kept;
+    QTest::newRow("another date") << QStringList{"--date", "2025-03-06"} << 10
+                                  << refusal("25/001/EC01/000123/K del 2025-03-06") << kept;
+    QTest::newRow("another number, replaced")
+        << QStringList{"--aat", "25/002/EC01/000999/K", "--replace"} << 0
+        << replaced("25/002/EC01/000999/K del 2025-03-05")
+        << QStringLiteral("25/002/EC01/000999/K 2025-03-05");
+    QTest::newRow("both, replaced")
+        << QStringList{"--aat", "25/002/EC01/000999/K", "--date", "06/03/2025", "--replace"} << 0
+        << replaced("25/002/EC01/000999/K del 2025-03-06")
+        << QStringLiteral("25/002/EC01/000999/K 2025-03-06");
+    QTest::newRow("a listing records nothing")
+        << QStringList{"--report", "control", "--aat", "25/002/EC01/000999/K"} << 0 << QString()
+        << kept;
+}
+
+// The official number and date the declaration recorded are replaced only with --replace,
+// which says what it replaced.
+void tst_HostCommands::printKeepsTheRecordedOfficialData()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    QFETCH(QString, recorded);
+    QCOMPARE(host({QStringLiteral("discharge"), QStringLiteral("--all")}).exitCode, 4);
+    const QStringList print = {QStringLiteral("print"), QStringLiteral("--method"),
+                               QStringLiteral("text"), QStringLiteral("--out"),
+                               m_dir->filePath(QStringLiteral("declaracion.txt"))};
+    QCOMPARE(
+        host(print + QStringList{"--aat", "25/001/EC01/000123/K", "--date", "2025-03-05"}).exitCode,
+        0);
+    const Result result = host(print + options);
+    QCOMPARE(result.exitCode, exitCode);
+    // What printing says of its progress and font size is left aside.
+    QStringList lines = said(result).split(u'\n');
+    lines.removeIf([](const QString& line) {
+        return line.startsWith(u"Generando") || line.startsWith(u"Imprimiendo") ||
+               line.startsWith(u"Tamaño de fuente");
+    });
+    QCOMPARE(lines.join(u'\n'), error);
+    QCOMPARE(scalar("select count(distinct EXTNOF || ' ' || EXTFOF) from DIP where EXTINT = "
+                    "'OP-2025-0042'")
+                 .toInt(),
+             1);
+    QCOMPARE(scalar("select EXTNOF || ' ' || EXTFOF from DIP where EXTINT = 'OP-2025-0042' "
+                    "limit 1")
+                 .toString(),
+             recorded);
 }
 
 void tst_HostCommands::checkStockFindsAndRepairs()

@@ -2,6 +2,7 @@
 #include "PgTestDatabase.h"
 
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,14 +20,38 @@ private Q_SLOTS:
     void initCreatesSchemaAndSample();
     void sameResultsAsOnSqliteFiles();
     void environmentNamesTheDatabase();
+    void connectionFailuresSayWhy_data();
+    void connectionFailuresSayWhy();
+    void querySettingsReachTheServer();
+    void passwordNeverShown_data();
+    void passwordNeverShown();
+    void roleWithoutCreateReadsTheStock();
+    void passwordLeavesTheProcessList();
+    void applicationNameReachesTheServer();
 
 private:
     using Result = HostRun;
     Result host(QStringList arguments, const QProcessEnvironment& extra = {});
+    // Runs the host in the C locale, so that libpq speaks English, without Qt's own warnings.
+    Result hostInC(QStringList arguments);
+    // Runs a statement as the server's administrator on the test's database; false when it
+    // failed.
+    bool administer(const QString& sql);
+    // The administrator's connection to the test's database, opened when it is not.
+    QSqlDatabase owner() const;
+    // Starts the window of the host, which runs until killed, on the sample in the database a
+    // URI names (init --force first).
+    void startWindow(QProcess& window, const QString& uri);
+    // A URI of the throwaway server's socket: user[:password]@/database, then the settings.
+    QString socketUri(const QString& userInfo, const QString& database,
+                      const QString& settings = QString()) const;
 
     QTemporaryDir m_dir;
     QString m_uri;
     QString m_database;
+    QString m_socket;
+    QString m_port;
+    QString m_user;
 };
 
 tst_HostDatabases::Result tst_HostDatabases::host(QStringList arguments,
@@ -53,6 +78,9 @@ void tst_HostDatabases::initTestCase()
             user = value;
     }
     QVERIFY(!host.isEmpty());
+    m_socket = host;
+    m_port = port;
+    m_user = user;
     m_database = QStringLiteral("host_%1").arg(QCoreApplication::applicationPid());
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "admin");
@@ -65,6 +93,43 @@ void tst_HostDatabases::initTestCase()
     m_uri = QStringLiteral("postgresql://%1@/%2?host=%3&port=%4").arg(user, m_database, host, port);
 }
 
+tst_HostDatabases::Result tst_HostDatabases::hostInC(QStringList arguments)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+    return host(arguments, env);
+}
+
+QSqlDatabase tst_HostDatabases::owner() const
+{
+    QSqlDatabase owner = QSqlDatabase::database(QStringLiteral("owner"), false);
+    if (!owner.isValid()) {
+        owner = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("owner"));
+        PgTestDatabase::configure(owner, PgTestDatabase::connectionSettings());
+        owner.setDatabaseName(m_database);
+    }
+    if (!owner.isOpen())
+        owner.open();
+    return owner;
+}
+
+bool tst_HostDatabases::administer(const QString& sql)
+{
+    QSqlQuery query(owner());
+    if (query.exec(sql))
+        return true;
+    qWarning() << query.lastError().text();
+    return false;
+}
+
+QString tst_HostDatabases::socketUri(const QString& userInfo, const QString& database,
+                                     const QString& settings) const
+{
+    return QStringLiteral("postgresql://%1@/%2?host=%3&port=%4%5")
+        .arg(userInfo, database, m_socket, m_port, settings);
+}
+
 void tst_HostDatabases::cleanupTestCase()
 {
     if (m_database.isEmpty())
@@ -72,6 +137,9 @@ void tst_HostDatabases::cleanupTestCase()
     QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("admin"));
     QSqlQuery query(admin);
     query.exec(u"drop database if exists " + m_database + u" with (force)");
+    // The role of roleWithoutCreateReadsTheStock(), whose rights went with the database.
+    query.exec(
+        QStringLiteral("drop role if exists lector_%1").arg(QCoreApplication::applicationPid()));
 }
 
 void tst_HostDatabases::initCreatesSchemaAndSample()
@@ -160,6 +228,224 @@ void tst_HostDatabases::environmentNamesTheDatabase()
     const Result result = host({QStringLiteral("check-stock")}, env);
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.out.contains(u"ARTDSC = ARTCAT - suma(DIPCAN)"), qPrintable(result.out));
+}
+
+void tst_HostDatabases::connectionFailuresSayWhy_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    const QString socket = QStringLiteral("connection to server on socket \"%1/.s.PGSQL.%2\" "
+                                          "failed: FATAL:  ")
+                               .arg(m_socket, m_port);
+    // Port 1 of this machine: nothing listens there.
+    const QString refused =
+        QStringLiteral("postgresql://%1@127.0.0.1:1/%2").arg(m_user, m_database);
+    QTest::newRow("no server on the port")
+        << refused << 9
+        << QStringLiteral("No se pudo conectar con %1: connection to server at \"127.0.0.1\", "
+                          "port 1 failed: Connection refused\n\tIs the server running on that "
+                          "host and accepting TCP/IP connections?\n")
+               .arg(refused);
+    const QString role = socketUri(QStringLiteral("nadie"), m_database);
+    QTest::newRow("unknown role")
+        << role << 9
+        << QStringLiteral("No se pudo conectar con %1: %2role \"nadie\" does not exist\n")
+               .arg(role, socket);
+    const QString database = socketUri(m_user, QStringLiteral("ninguna"));
+    QTest::newRow("missing database")
+        << database << 2
+        << QStringLiteral("No existe la base de datos ninguna en el servidor de %1: %2database "
+                          "\"ninguna\" does not exist\nCréela en el servidor (CREATE DATABASE) y "
+                          "luego sus tablas con: oquivran-host init --discharge-db %1 --host-db "
+                          "%1\n")
+               .arg(database, socket);
+}
+
+// A connection that fails says the server's reason, with an exit code for the server that
+// refused and another for the database that is not there; init says the same.
+void tst_HostDatabases::connectionFailuresSayWhy()
+{
+    QFETCH(QString, uri);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    QList<QStringList> commands = {{QStringLiteral("check-stock")}, {QStringLiteral("init")}};
+    // init --force first removes the tables: a server that refuses says so there.
+    if (exitCode == 9)
+        commands.append({QStringLiteral("init"), QStringLiteral("--force")});
+    for (const QStringList& command : commands) {
+        const Result result = hostInC(command + QStringList{QStringLiteral("--database"), uri});
+        QCOMPARE(result.err, error);
+        QCOMPARE(result.out, QString());
+        QCOMPARE(result.exitCode, exitCode);
+    }
+}
+
+// The URI's query settings reach libpq: the server runs with the options it gives.
+void tst_HostDatabases::querySettingsReachTheServer()
+{
+    const QString schema = QStringLiteral("otra_%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(administer(u"create schema " + schema));
+    const QString uri = m_uri +
+                        QStringLiteral("&application_name=anfitrion&connect_timeout=5"
+                                       "&options=-c%20search_path%3D") +
+                        schema;
+    const Result result = hostInC({QStringLiteral("init"), QStringLiteral("--database"), uri});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QSqlQuery query(owner());
+    QVERIFY(query.exec(QStringLiteral("select string_agg(table_name, ' ' order by table_name) "
+                                      "from information_schema.tables where table_schema = '") +
+                       schema + u'\'') &&
+            query.next());
+    QCOMPARE(query.value(0).toString(),
+             QStringLiteral("dip facturas groupsubitems grupos ins intins item prd rip"));
+    QVERIFY(administer(u"drop schema " + schema + u" cascade"));
+}
+
+void tst_HostDatabases::passwordNeverShown_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("shown");
+    // The throwaway server trusts its socket: any password opens it.
+    const QString uri = socketUri(m_user + QStringLiteral(":pw-secreta"), m_database);
+    const QString masked = socketUri(m_user + QStringLiteral(":***"), m_database);
+    QTest::newRow("succeeds") << QStringList{"check-stock", "--format", "json", "--database", uri}
+                              << 0 << QStringLiteral("\"database\": \"%1\"").arg(masked);
+    QTest::newRow("init refuses")
+        << QStringList{"init", "--database", uri} << 1
+        << QStringLiteral("Las bases ya existen (use --force para reemplazarlas): %1, %1")
+               .arg(masked);
+    QTest::newRow("unknown operation")
+        << QStringList{"discharge", "--all", "--operation", "NINGUNA", "--database", uri} << 3
+        << QStringLiteral("No existe la operación NINGUNA en la base del anfitrión %1").arg(masked);
+    const QString database = socketUri(m_user + QStringLiteral(":pw-secreta"), "ninguna");
+    QTest::newRow("missing database")
+        << QStringList{"check-stock", "--database", database} << 2
+        << QStringLiteral("--discharge-db %1 --host-db %1")
+               .arg(socketUri(m_user + QStringLiteral(":***"), "ninguna"));
+    const QString setting = socketUri(m_user, "ninguna", QStringLiteral("&password=pw-secreta"));
+    QTest::newRow("password setting")
+        << QStringList{"check-stock", "--database", setting} << 2
+        << socketUri(m_user, "ninguna", QStringLiteral("&password=***"));
+    QTest::newRow("another scheme")
+        << QStringList{"check-stock", "--database", "mysql://ana:pw-secreta@servidor/base"} << 1
+        << QStringLiteral("mysql://ana:***@servidor/base");
+}
+
+// A password in the URI appears nowhere the host writes: it is masked where the URI is shown.
+void tst_HostDatabases::passwordNeverShown()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, shown);
+    if (arguments.first() == u"check-stock" && exitCode == 0)
+        QCOMPARE(host({QStringLiteral("init"), QStringLiteral("--force"),
+                       QStringLiteral("--database"), m_uri})
+                     .exitCode,
+                 0);
+    const Result result = hostInC(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    const QString written = result.out + result.err;
+    QVERIFY2(written.contains(shown), qPrintable(written));
+    QVERIFY2(!written.contains(QStringLiteral("pw-secreta")), qPrintable(written));
+}
+
+// Opening creates nothing: a role that may only read and write the tables checks the stock
+// and lists the expiring lines as the owner does.
+void tst_HostDatabases::roleWithoutCreateReadsTheStock()
+{
+    QCOMPARE(host({QStringLiteral("init"), QStringLiteral("--force"), QStringLiteral("--database"),
+                   m_uri})
+                 .exitCode,
+             0);
+    const QString role = QStringLiteral("lector_%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(administer(u"drop role if exists " + role));
+    QVERIFY(administer(u"create role " + role + u" login"));
+    QVERIFY(administer(QStringLiteral("revoke create on schema public from public")));
+    QVERIFY(administer(u"grant select, insert, update, delete on all tables in schema public to " +
+                       role));
+    const QString reader = socketUri(role, m_database);
+    for (const QStringList& command :
+         {QStringList{QStringLiteral("check-stock")}, QStringList{QStringLiteral("expiring")}}) {
+        const Result asOwner = host(command + QStringList{QStringLiteral("--database"), m_uri});
+        const Result asReader = host(command + QStringList{QStringLiteral("--database"), reader});
+        QVERIFY2(asReader.exitCode == asOwner.exitCode, qPrintable(asReader.err));
+        QCOMPARE(asReader.out, asOwner.out);
+        QVERIFY(!asReader.out.isEmpty());
+    }
+    // Nothing the role may not do was tried: creating is refused to it.
+    QSqlDatabase asRole = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "role");
+    PgTestDatabase::configure(asRole, PgTestDatabase::connectionSettings());
+    asRole.setDatabaseName(m_database);
+    asRole.setUserName(role);
+    QVERIFY(asRole.open());
+    QVERIFY(!QSqlQuery(asRole).exec(QStringLiteral("create table intento (x integer)")));
+    asRole.close();
+}
+
+// Once the host has read its arguments, the process list shows the URI's password masked: the
+// window, which runs until closed, is looked at from outside.
+void tst_HostDatabases::passwordLeavesTheProcessList()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("reads the process's command line from /proc");
+#else
+    QProcess window;
+    const QString uri = socketUri(m_user + QStringLiteral(":pw-secreta"), m_database);
+    startWindow(window, uri);
+    if (QTest::currentTestFailed())
+        return;
+    // The arguments are overwritten once read: until then the typed ones show.
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(window.processId()));
+    QString shown;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (commandLine.open(QIODevice::ReadOnly),
+         shown = QString::fromLocal8Bit(commandLine.readAll()).replace(QChar(0), u' '),
+         commandLine.close(), shown.contains(u"***")),
+        30000);
+    QVERIFY2(!shown.contains(QStringLiteral("pw-secreta")), qPrintable(shown));
+    QVERIFY2(shown.contains(socketUri(m_user + QStringLiteral(":***"), m_database)),
+             qPrintable(shown));
+    window.kill();
+    window.waitForFinished();
+#endif
+}
+
+void tst_HostDatabases::startWindow(QProcess& window, const QString& uri)
+{
+    QCOMPARE(host({QStringLiteral("init"), QStringLiteral("--force"), QStringLiteral("--database"),
+                   m_uri})
+                 .exitCode,
+             0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    window.setProcessEnvironment(env);
+    window.start(QStringLiteral(OQUIVRAN_HOST_EXECUTABLE), {QStringLiteral("--database"), uri});
+    QVERIFY(window.waitForStarted());
+}
+
+// The application_name of the URI is what the server lists for the window's two connections.
+void tst_HostDatabases::applicationNameReachesTheServer()
+{
+    const QString name = QStringLiteral("anfitrion_%1").arg(QCoreApplication::applicationPid());
+    QProcess window;
+    startWindow(window, m_uri + QStringLiteral("&application_name=") + name);
+    if (QTest::currentTestFailed())
+        return;
+    QSqlQuery query(owner());
+    const auto connections = [&query, &name] {
+        return query.exec(QStringLiteral("select count(*) from pg_stat_activity where "
+                                         "application_name = '") +
+                          name + u'\'') &&
+                       query.next()
+                   ? query.value(0).toInt()
+                   : -1;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(connections(), 2, 30000);
+    window.kill();
+    window.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(tst_HostDatabases)
